@@ -5,6 +5,7 @@
 //
 //   node publish_run.mjs --modules DIR --url mqtt://USER:PASS@HOST:PORT/UNIT
 //        [--run NAME] [--ticks N] [--rows-per-tick N] [--tick-ms N] [--expect FILE]
+//        [--direction down|up|time]
 //
 // --expect writes {unit, run, rows} as the run ends: the rows a viewer must hold.
 import { createRequire } from "node:module";
@@ -12,7 +13,7 @@ import { writeFileSync } from "node:fs";
 import path from "node:path";
 
 function Args(argv) {
-  const args = { run: "2026-12-10T03-15-00", ticks: 10, rowsPerTick: 300, tickMs: 1000 };
+  const args = { run: "2026-12-10T03-15-00", ticks: 10, rowsPerTick: 300, tickMs: 1000, direction: "down" };
   for (let i = 2; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, "").replace(/-(\w)/g, (_, c) => c.toUpperCase());
     args[key] = argv[i + 1];
@@ -56,12 +57,13 @@ const kLayout = {
 };
 
 const kStartDepth = 1200;
-const kStep = 0.1;
+const kStep = { down: 0.1, up: 0.1, time: 1 };
 
 // Row i of the run; `pass` changes the values for rows written again after the tool
 // moved back up.
-function MakeRow(i, pass, random) {
-  const depth = Number((kStartDepth + i * kStep).toFixed(4));
+function MakeRow(direction, i, pass, random) {
+  const along = { down: kStartDepth + i * kStep.down, up: kStartDepth - i * kStep.up, time: i * kStep.time };
+  const depth = Number(along[direction].toFixed(4));
   const gk = 10 + 6 * Math.sin(i / 37) + 2 * random() + pass;
   const ps = -20 + 15 * Math.cos(i / 53) + random() - pass;
   const ks = 10 ** (1 + Math.sin(i / 71) + 0.2 * random());
@@ -92,9 +94,12 @@ async function Main() {
 
   const started = "2026-12-10T03:15:00+03:00";
   await publish(`kest/${unit}/runs`, { unit, runs: [{ run, started, state: "recording" }] }, true);
+  const time = args.direction === "time";
   const header = {
-    unit, run, research: "Стандартный каротаж", well: "Скв. 512 Южная", argument: "depth",
-    step: kStep, direction: "down", started, tracks: kTracks, layout: kLayout,
+    unit, run, research: "Стандартный каротаж", well: "Скв. 512 Южная", argument: time ? "time" : "depth",
+    step: kStep[args.direction], direction: args.direction, started, layout: kLayout,
+    // Time runs draw every track at the time of its row.
+    tracks: time ? kTracks.map((track) => ({ ...track, shift: 0 })) : kTracks,
   };
   await publish(`${base}/header`, header, true);
 
@@ -117,11 +122,11 @@ async function Main() {
       // A rewrite: the last ten rows again with new values, then new rows.
       const from = rows.length - 10;
       rows.length = from;
-      for (let k = 0; k < 10 + args.rowsPerTick; ++k) rows.push(MakeRow(rows.length, 1, random));
+      for (let k = 0; k < 10 + args.rowsPerTick; ++k) rows.push(MakeRow(args.direction, rows.length, 1, random));
       message = { from, rows: rows.slice(from) };
       rewritten = true;
     } else {
-      for (let k = 0; k < args.rowsPerTick; ++k) rows.push(MakeRow(rows.length, 0, random));
+      for (let k = 0; k < args.rowsPerTick; ++k) rows.push(MakeRow(args.direction, rows.length, 0, random));
       message = { from: sent, rows: rows.slice(sent) };
     }
     dirtyFrom = Math.min(dirtyFrom, message.from);

@@ -183,11 +183,13 @@ async function CountColor(page, column, y0, y1, color) {
       if (h <= 0) return -1;
       const data = canvas.getContext("2d").getImageData(x, top, w, h).data;
       const want = [1, 3, 5].map((k) => parseInt(color.slice(k, k + 2), 16));
+      const strongest = (rgb) => rgb.indexOf(Math.max(...rgb));
       let count = 0;
       for (let i = 0; i < data.length; i += 4) {
-        // Near the curve's colour, anti-aliased edges included; grey grid lines are not.
-        if (Math.abs(data[i] - want[0]) + Math.abs(data[i + 1] - want[1]) + Math.abs(data[i + 2] - want[2]) < 90)
-          ++count;
+        // Of the curve's hue, anti-aliased edges included: coloured (not the white
+        // ground, grey grid or black text) with the curve's strongest channel.
+        const rgb = [data[i], data[i + 1], data[i + 2]];
+        if (Math.max(...rgb) - Math.min(...rgb) > 40 && strongest(rgb) === strongest(want)) ++count;
       }
       return count;
     },
@@ -260,12 +262,6 @@ async function Main() {
     await WaitForPort(ports.mqtt, 5000);
     await WaitForPort(ports.ws, 5000);
     watcher = await Watch(mqtt, ports.mqtt);
-    const url = `mqtt://${kUnitUser[0]}:${encodeURIComponent(kUnitUser[1])}@127.0.0.1:${ports.mqtt}/${kUnit}`;
-    const publisher = StartPublisher(args, url, dir);
-    children.push(publisher.child);
-    const exited = new Promise((resolve) => publisher.child.on("exit", resolve));
-    const seen = watcher.seen;
-
     browser = await puppeteer.launch({
       executablePath: chromium,
       headless: true,
@@ -275,6 +271,13 @@ async function Main() {
     page = await browser.newPage();
     const pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(String(error)));
+    // The browser is up before the run starts: its start can take seconds on a busy
+    // machine, and the page must come in while the run records.
+    const url = `mqtt://${kUnitUser[0]}:${encodeURIComponent(kUnitUser[1])}@127.0.0.1:${ports.mqtt}/${kUnit}`;
+    const publisher = StartPublisher(args, url, dir);
+    children.push(publisher.child);
+    const exited = new Promise((resolve) => publisher.child.on("exit", resolve));
+    const seen = watcher.seen;
     // Mid-run: the history holds rows and live rows keep coming.
     await WaitFor("the run to be under way", 30000, () => seen.rowsMessages >= 3);
     const query = new URLSearchParams({ user: kViewer[0], password: kViewer[1] });
@@ -288,7 +291,7 @@ async function Main() {
     const firstArg = await page.evaluate(() => window.kestWitness.row(0)[0]);
     await page.evaluate((a) => window.kestWitness.scrollTo(a), firstArg);
     const rowsThen = await page.evaluate(() => window.kestWitness.rows);
-    const scrollThen = await page.$eval("#frame", (f) => f.scrollTop);
+    const placeThen = await page.evaluate((a) => window.kestWitness.yOf(a), firstArg);
 
     const runName = seen.run;
     const header = JSON.parse(
@@ -303,10 +306,8 @@ async function Main() {
       page.evaluate((n) => window.kestWitness.rows !== n, rowsThen),
     );
     await Sleep(300);
-    Check(
-      (await page.$eval("#frame", (f) => f.scrollTop)) === scrollThen,
-      "scrolled back, the view does not move as rows arrive",
-    );
+    const placeNow = await page.evaluate((a) => window.kestWitness.yOf(a), firstArg);
+    Check(Math.abs(placeNow - placeThen) < 1, `scrolled back, the view stays put as rows arrive (${placeThen} → ${placeNow})`);
     Check(await page.$eval("#follow", (b) => !b.hidden), "the way back to the newest row is offered");
     await page.click("#follow");
 
@@ -356,6 +357,16 @@ async function Main() {
     const gaps = await CheckGaps(page, header, args.out);
     if (!publisher.expect && gaps === 0) console.log("note: the run has no stretch of nulls to look at");
     if (publisher.expect) Check(gaps >= 3, `${gaps} stretches of nulls looked at`);
+
+    // A viewer with a wrong password is told so and not let in.
+    const refused = await browser.newPage();
+    const wrong = new URLSearchParams({ user: kViewer[0], password: "не тот" });
+    await refused.goto(`http://127.0.0.1:${ports.ws}/index.html?${wrong}`);
+    const status = await WaitFor("the refusal", 10000, () =>
+      refused.evaluate(() => document.getElementById("notices").textContent && document.getElementById("status").textContent),
+    );
+    Check(status === "Нет связи: доступ запрещён", `a wrong password is refused: «${status}»`);
+    Check(!(await refused.evaluate(() => window.kestWitness.connected || window.kestWitness.rows > 0)), "nothing shown to it");
     console.log(`screenshots in ${args.out}`);
   } catch (error) {
     if (page) {
