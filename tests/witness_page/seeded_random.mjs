@@ -1,0 +1,12 @@
+// A small seeded generator (mulberry32): the same sequence for the same seed, so a
+// generated run or a mutation that fails can be made again.
+export function Random(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
